@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "RVXCupsPrinter.h"
+#include "platform/RVXCupsPrinter.h"
 
 #include <QFile>
 
